@@ -1,6 +1,5 @@
 #include "StationLedger.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -88,30 +87,12 @@ const std::string& LedgerProblem() { return Problem; }
 void RecordLedgerLine()
 {
     if (!Path.empty())
-        RecordLine("Ledger: %s\n", LedgerShown(Path).c_str());
+        RecordLine("Ledger: %s\n", RecordedLedgerName(Path).c_str());
 }
 
-std::string LedgerShown(const std::string& path)
+std::string RecordedLedgerName(const std::string& path)
 {
-    std::string shown = path;
-    const std::size_t scheme = shown.find("://");
-    if (scheme != std::string::npos) {
-        // scheme://user:PASSWORD@host/...: the user's part ends at the host's last '@'.
-        const std::size_t start = scheme + 3;
-        const std::size_t host = std::min(shown.find_first_of("/?#", start), shown.size());
-        const std::size_t at = shown.substr(0, host).rfind('@');
-        const std::size_t colon = at == std::string::npos || at < start ? std::string::npos : shown.find(':', start);
-        if (colon < at)
-            shown.replace(colon + 1, at - colon - 1, "***");
-        // ...?password=PASSWORD&...
-        for (std::size_t key = shown.find("password=", start); key != std::string::npos;
-             key = shown.find("password=", key + 1)) {
-            const std::size_t value = key + 9;
-            const std::size_t end = std::min(shown.find_first_of("&#", value), shown.size());
-            if (shown[key - 1] == '?' || shown[key - 1] == '&')
-                shown.replace(value, end - value, "***");
-        }
-    }
+    const std::string shown = LedgerShown(path);
     return EscapedText(shown.data(), shown.size());
 }
 
